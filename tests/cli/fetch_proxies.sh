@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # meridiana-cli fetch through real proxies on loopback, each on its own port with its own
 # configuration: tinyproxy (HTTP, open and with Basic authentication), dante (SOCKS4 only and
-# SOCKS5 only) and microsocks (SOCKS5 with user name and password). The origin is python's
-# http.server; the body must come through unchanged and the password never show.
+# SOCKS5 only) and microsocks (SOCKS5 with user name and password), given on the command line or
+# by the environment (with no_proxy). The origin is python's http.server; the body must come
+# through unchanged and the password never show.
 set -u
 cli=$1/meridiana-cli
 tmp=$(mktemp -d)
@@ -187,6 +188,46 @@ refused "microsocks, wrong password" "SOCKS proxy refused the user name or passw
 no_password "microsocks, wrong password"
 fetch "$url" "${socks5[@]}"
 refused "microsocks, no user name" "SOCKS proxy accepts none of our methods (255)"
+
+# The desktop's proxy from the environment, without --proxy: a SOCKS URL is used as one, hosts
+# in no_proxy go direct, and a proxy the client cannot speak to stops the request.
+# env_fetch VAR=VALUE... -- ARGS...
+env_fetch() {
+  local vars=()
+  while [ "$1" != -- ]; do vars+=("$1"); shift; done
+  shift
+  out=$(env -u http_proxy -u HTTP_PROXY -u all_proxy -u ALL_PROXY -u no_proxy -u NO_PROXY \
+    "${vars[@]}" timeout 20 "$cli" fetch "$@" 2>&1)
+  rc=$?
+}
+whole_url_gets() { grep -c "\"GET $url HTTP/1.0\" 200" "$tmp/origin.log"; }
+before=$(whole_url_gets)
+env_fetch "ALL_PROXY=socks5://127.0.0.1:$socks5_port" -- "$url" --out "$tmp/got.bin"
+received "ALL_PROXY socks5://"
+env_fetch "all_proxy=socks4a://127.0.0.1:$socks4_port" -- "$url" --out "$tmp/got.bin"
+received "all_proxy socks4a://"
+[ "$(whole_url_gets)" -eq $((before + 2)) ] ||
+  fail "the SOCKS proxies from the environment were not used: $(cat "$tmp/origin.log")"
+grep -q "127.0.0.1" "$tmp/socks4.log" || fail "dante (SOCKS4) logged no connection"
+
+tinyproxy_lines=$(wc -l <"$tmp/open.log")
+env_fetch "http_proxy=http://127.0.0.1:$open_port" "no_proxy=localhost, 127.0.0.1" -- \
+  "$url" --out "$tmp/got.bin"
+received "no_proxy"
+tail -n 1 "$tmp/origin.log" | grep -qF '"GET /body.bin HTTP/1.0" 200' ||
+  fail "no_proxy: the origin was not asked directly: $(tail -n 1 "$tmp/origin.log")"
+[ "$(wc -l <"$tmp/open.log")" -eq "$tinyproxy_lines" ] || fail "no_proxy: tinyproxy was used"
+env_fetch "http_proxy=http://127.0.0.1:$open_port" "NO_PROXY=other.example" -- \
+  "$url" --out "$tmp/got.bin"
+received "a no_proxy for other hosts"
+grep -qF "GET $url HTTP/1.0" <(tail -n +"$((tinyproxy_lines + 1))" "$tmp/open.log") ||
+  fail "a no_proxy for other hosts: tinyproxy was not used"
+
+origin_lines=$(wc -l <"$tmp/origin.log")
+env_fetch "HTTP_PROXY=https://user:$password@127.0.0.1:$open_port/" -- "$url" --out "$tmp/got.bin"
+refused "an HTTPS proxy" "The desktop's proxy https://127.0.0.1:$open_port cannot be used"
+no_password "an HTTPS proxy"
+[ "$(wc -l <"$tmp/origin.log")" -eq "$origin_lines" ] || fail "an HTTPS proxy: the origin was reached"
 
 [ "$failures" -eq 0 ] && echo "fetch_proxies: ok"
 exit "$failures"

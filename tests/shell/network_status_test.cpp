@@ -89,5 +89,37 @@ TEST_F(NetworkStatusTest, StartsWithTheKeptProxyOrTheDesktopsOne) {
   EXPECT_EQ(main.httpClient()->ProxyType(), 3);  // a kept SOCKS proxy stays SOCKS
 }
 
+// A desktop proxy the client cannot use: nothing goes direct but the desktop's exceptions, and
+// the status bar names the proxy after whatever the caller said.
+TEST_F(NetworkStatusTest, ADesktopProxyThatCannotBeUsedIsNamedInTheStatusBar) {
+  ScopedEnv desktopProxy("http_proxy", "https://user:secret@127.0.0.1:3129/");
+  ScopedEnv noProxy("no_proxy", "127.0.0.1");
+  MainWindow& main = Open();
+  HttpClient* client = main.httpClient();
+  ASSERT_TRUE(test::PumpUntil([&] { return !client->UnusableProxy().empty(); }));
+  std::uint16_t flags = 0;
+  client->StartRequest("http://origin.invalid/list", 0, [&](HttpRequest& request, std::int32_t) {
+    flags = request.flags;
+    main.statusBar()->SetPartText(0, "Unable to connect.");  // as the online layers do
+    return 0;
+  });
+  ASSERT_TRUE(test::PumpUntil([&] { return client->Idle(); }));
+  EXPECT_EQ(flags, kHttpDone | kHttpFailed);
+  EXPECT_EQ(main.statusBar()->partText(0),
+            " The desktop's proxy https://127.0.0.1:3129 cannot be used");
+
+  test::ScriptedServer near([](int) {
+    return test::Conversation{{{test::Exchange::kHeader, "HTTP/1.0 200 OK\r\n\r\n"}}};
+  });
+  client->StartRequest(near.Url("/near"), 0, [&](HttpRequest& request, std::int32_t) {
+    flags = request.flags;
+    return 0;
+  });
+  ASSERT_TRUE(test::PumpUntil([&] { return client->Idle(); }));
+  EXPECT_EQ(flags, kHttpDone);
+  ASSERT_EQ(near.Received().size(), 1u);
+  EXPECT_EQ(near.Received()[0].substr(0, 20), "GET /near HTTP/1.0\r\n");
+}
+
 }  // namespace
 }  // namespace meridiana
