@@ -8,7 +8,10 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
+#include "online/proxy_settings.h"
 #include "online/scripted_server.h"
 #include "qt_test_app.h"
 
@@ -77,6 +80,74 @@ TEST(EmbeddedService, RunsItsOwnCopyWhateverListensAtTheDefault) {
   EmbeddedService absent;
   EXPECT_EQ(ChooseServiceAddress(defaultAddress, defaultAddress, &absent, "/nonexistent/service"),
             defaultAddress);
+}
+
+// The proxy kept in Preferences, as the copy's downloads read it: an HTTP proxy with its user
+// name and password encoded into the URL, a SOCKS one as all_proxy, every other proxy variable
+// removed; nothing kept, nothing changed (the desktop's proxy comes with the environment).
+TEST(ServiceProxyEnvironment, TheKeptProxyAsTheCopysVariables) {
+  EXPECT_TRUE(ServiceProxyEnvironment(ProxySettings{}).empty());
+
+  ProxySettings http;
+  http.host = "proxy.example";
+  http.port = 3128;
+  http.type = kProxyHttp;
+  http.userName = "do@main";
+  http.password = "p:ss w%";
+  const std::vector<EnvironmentChange> changes = ServiceProxyEnvironment(http);
+  const auto value = [&changes](const char* name) -> std::optional<std::string> {
+    for (const EnvironmentChange& change : changes)
+      if (change.name == name) return change.value;
+    ADD_FAILURE() << name << " is not named";
+    return std::nullopt;
+  };
+  const std::string url = "http://do%40main:p%3Ass%20w%25@proxy.example:3128";
+  EXPECT_EQ(value("http_proxy"), url);
+  EXPECT_EQ(value("https_proxy"), url);
+  for (const char* removed : {"HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+    EXPECT_EQ(value(removed), std::nullopt) << removed;
+
+  ProxySettings socks = http;
+  socks.type = kProxySocks5;
+  socks.port = 0;
+  const std::vector<EnvironmentChange> socksChanges = ServiceProxyEnvironment(socks);
+  ASSERT_EQ(socksChanges.size(), changes.size());
+  for (const EnvironmentChange& change : socksChanges) {
+    if (change.name == "all_proxy") {
+      EXPECT_EQ(change.value, "socks5://proxy.example");  // no credentials for a SOCKS proxy
+    } else {
+      EXPECT_EQ(change.value, std::nullopt) << change.name;
+    }
+  }
+}
+
+// The copy starts with the changes; new ones end it, and the next request starts it with them.
+TEST(EmbeddedService, StartsItsCopyWithTheEnvironmentChanges) {
+  test::QtApp();
+  const std::string program = std::string(MERIDIANA_STAGE_DIR) + "/meridiana-service";
+  setenv("no_proxy", "*", 1);
+  EmbeddedService service;
+  service.SetEnvironment({{"https_proxy", "http://127.0.0.1:9"}, {"no_proxy", std::nullopt}});
+  ASSERT_TRUE(service.Start(program));
+  ASSERT_FALSE(service.Address().empty());
+  const auto environment = [&service] {
+    std::ifstream file("/proc/" + std::to_string(service.pid()) + "/environ");
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  const std::string first = environment();
+  EXPECT_NE(first.find(std::string("https_proxy=http://127.0.0.1:9") + '\0'), std::string::npos);
+  EXPECT_EQ(first.find("no_proxy="), std::string::npos);
+
+  const qint64 before = service.pid();
+  service.SetEnvironment({{"https_proxy", "http://127.0.0.1:10"}});
+  EXPECT_FALSE(service.running());
+  ASSERT_FALSE(service.Address().empty());
+  EXPECT_NE(service.pid(), before);
+  const std::string second = environment();
+  EXPECT_NE(second.find("https_proxy=http://127.0.0.1:10"), std::string::npos);
+  EXPECT_NE(second.find("no_proxy=*"), std::string::npos);  // no longer removed
+  service.Stop();
+  unsetenv("no_proxy");
 }
 
 }  // namespace
