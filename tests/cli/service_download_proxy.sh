@@ -98,6 +98,8 @@ fetch all_proxy="socks5://feeder:wrong-one@127.0.0.1:$socks"
 refused "SOCKS5 with a wrong password" "the proxy socks5://127.0.0.1:$socks failed"
 fetch all_proxy="socks5://feeder:$password@127.0.0.1:$dead"
 refused "a SOCKS proxy not listening" "cannot connect through the proxy socks5://127.0.0.1:$dead"
+fetch https_proxy="quic://feeder:$slashed@127.0.0.1:$dead"
+refused "a kind of proxy curl does not speak" "the proxy quic://127.0.0.1:$dead is of a kind downloads cannot use"
 
 fetch http_proxy="http://127.0.0.1:$dead"
 fetched "http_proxy is not for https"
