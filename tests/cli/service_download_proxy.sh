@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The live sources' downloads (meridiana-service fetch) through a real HTTP proxy on loopback
 # (tinyproxy, open and with Basic authentication), to an HTTPS stand-in with the tests' own
-# authority: https_proxy and all_proxy are taken, https goes through CONNECT with the
-# certificate still checked, no_proxy goes direct, and a proxy that cannot carry the download
-# (missing or wrong credentials, nothing listening, SOCKS) fails with a line that names it and
-# never shows the password.
+# authority, and a SOCKS5 proxy (microsocks): https_proxy and all_proxy are taken, https goes
+# through CONNECT with the certificate still checked, no_proxy goes direct, and a proxy that
+# cannot carry the download (missing or wrong credentials, nothing listening) fails with a line
+# that names it and never shows the user or the password, which may hold a '/' unencoded.
 # Usage: service_download_proxy.sh STAGE_DIR FIXTURES_DIR
 set -u
 stage=$1
@@ -19,6 +19,7 @@ export SSL_CERT_FILE=$tmp/ca/ca.pem
 unset http_proxy https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 feed=/earthquakes/feed/v1.0/summary/2.5_week.geojson
 password='Pr0xy-s3cret'
+slashed='Pr0xy/s3cret'  # tinyproxy's BasicAuth takes letters, digits, - and _ only
 
 source "$here/proxy_servers.bash"
 
@@ -54,7 +55,8 @@ fetched() {  # NAME: the feed came, whole
 refused() {  # NAME TEXT: the fetch failed saying TEXT, wrote nothing and showed no password
   [ "$rc" -ne 0 ] && [[ "$err$out" == *"$2"* ]] || fail "$1: expected '$2': $rc $out $err"
   [ ! -e "$tmp/feed.json" ] || fail "$1: a failed fetch wrote the file"
-  [[ "$err$out" != *"$password"* && "$err$out" != *wrong-one* ]] || fail "$1: a password shows"
+  [[ "$err$out" != *Pr0xy* && "$err$out" != *wrong-one* && "$err$out" != *feeder* ]] ||
+    fail "$1: a user or password shows"
 }
 tunnels() { grep -c "CONNECT.*127.0.0.1:$origin_port" "$tmp/$1.log" 2>/dev/null || true; }
 
@@ -83,8 +85,21 @@ refused "nothing listening" "cannot connect through the proxy http://127.0.0.1:$
 fetch https_proxy="http://127.0.0.1:$dead" no_proxy="127.0.0.0/8"
 fetched "no_proxy goes direct"
 
+fetch https_proxy="http://feeder:$slashed@127.0.0.1:$dead"
+refused "nothing listening, with credentials" "cannot connect through the proxy http://127.0.0.1:$dead"
+
+socks=$(free_port)
+microsocks -i 127.0.0.1 -p "$socks" -u feeder -P "$slashed" >"$tmp/socks.err" 2>&1 &
+pids+=($!)
+wait_port socks "$socks" $!
+fetch all_proxy="socks5h://feeder:$slashed@127.0.0.1:$socks"
+fetched "through a SOCKS5 proxy"
+fetch all_proxy="socks5://feeder:wrong-one@127.0.0.1:$socks"
+refused "SOCKS5 with a wrong password" "the proxy socks5://127.0.0.1:$socks failed"
 fetch all_proxy="socks5://feeder:$password@127.0.0.1:$dead"
-refused "a SOCKS proxy" "is not an HTTP proxy"
+refused "a SOCKS proxy not listening" "cannot connect through the proxy socks5://127.0.0.1:$dead"
+fetch https_proxy="quic://feeder:$slashed@127.0.0.1:$dead"
+refused "a kind of proxy curl does not speak" "the proxy quic://127.0.0.1:$dead is of a kind downloads cannot use"
 
 fetch http_proxy="http://127.0.0.1:$dead"
 fetched "http_proxy is not for https"
